@@ -1,0 +1,4 @@
+#include "InputManager.h"
+
+// Filled by the keyboard work.
+void updateInputs() {}

@@ -1,0 +1,5 @@
+#include "MapMaison.h"
+
+// Filled by the keyboard work.
+void initMaisonScene() {}
+void cleanupMaisonScene() {}

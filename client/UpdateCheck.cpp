@@ -1,0 +1,4 @@
+#include "UpdateCheck.h"
+
+// Filled by the updater work.
+bool checkUpdate() { return false; }

@@ -1,0 +1,4 @@
+#include "VolumeManager.h"
+
+// Filled by the audio work.
+void initVolumeManager() {}

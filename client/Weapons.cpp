@@ -1,0 +1,5 @@
+#include "Weapons.h"
+
+// Filled by the audio work.
+void updateMysteryBoxAudio() {}
+void cleanupWeaponsAudio() {}

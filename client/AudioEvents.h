@@ -2,10 +2,24 @@
 #include <cstdint>
 #include <string>
 
+#include "VolumeManager.h"
+
+// The sound registry: one stream per name, opened once at start-up.
+void reg(const std::string& name, const char* path, AudioChannel channel, uint32_t flags);
+void loadAllGameSounds();
+void unloadAllGameSounds();
+bool hasSound(const std::string& name);
 // Plays a registered sound plain (x or y is -1) or at cell (x, y).
 void playSound(const std::string& name, int x, int y);
 // The stream of a registered sound, 0 when it is not there.
 uint32_t getSoundHandle(const std::string& name);
-bool hasSound(const std::string& name);
+
+// Gameplay cues.
+void playStepSound(const std::string& name, int x, int y);
+void playStepAt(int x, int y);
+void playZombieStep(int x, int y);
+void playImpactSound(const std::string& weapon, bool killed, int x, int y);
+void playWallSound();
+void stopGameOverSound();
 // Per-turn update of the zombie groan in the house (its arguments are not used).
 void updateZombieAudio(int x, int y);

@@ -36,7 +36,36 @@ extern PlayerProfile myProfile;
 extern uint32_t lastActionTime;
 extern uint32_t lastMoveTime;
 
+extern const int PORT_MAIN;  // 1234
+extern const int PORT_TEST;  // 1235
+// The game server's host: the built-in setting, or ASHENVIGIL_HOST.
+std::string serverHost();
+
+// Opens the connection; true only when the server accepted it within 5000 ms.
+bool connectToServer(const std::string& host, int port);
 // Services the connection without waiting; nothing when not connected.
 void updateNetworkStatus();
 // Closes the connection; safe when never connected.
 void disconnectFromServer();
+void sendRequest(const std::string& line);
+
+// Client commands.
+void sendIdentification(const PlayerProfile& profile, const std::string& password);
+void requestMove(const std::string& direction);
+void sendSwitchWeapon(int slot);
+void sendGetMember(int index);
+void sendCreateTeam(const std::string& team);
+void sendJoinTeam(const std::string& team);
+void sendShoot();
+void sendReload();
+void sendCheckAmmo();
+void sendCheckHealth();
+void sendAction();
+void sendGetTeams();
+void sendDestroyTeam();
+void sendLeaveTeam();
+void sendStartGame();
+void sendLeaveMaison();
+void handleF1();
+void handleF2();
+void handleF3();

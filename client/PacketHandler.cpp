@@ -1,0 +1,4 @@
+#include "PacketHandler.h"
+
+// Filled by the network work.
+void handleIncomingPacket(const std::string&) {}

@@ -1,0 +1,5 @@
+#pragma once
+#include <string>
+
+// Acts on one line from the server.
+void handleIncomingPacket(const std::string& line);

@@ -8,6 +8,7 @@
 #include "Core.h"
 #include "Doubles.h"
 #include "FakePlatform.h"
+#include "Identity.h"
 #include "InputManager.h"
 #include "Intro.h"
 #include "LobbyState.h"

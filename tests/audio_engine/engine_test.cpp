@@ -298,3 +298,24 @@ TEST(EngineQuadTest, GridAheadIsInFrontAndGridRightIsOnTheRight) {
 }
 
 }  // namespace
+
+namespace {
+
+// The ordinary device path (OpenAL Soft's null output here): opens, plays, closes, opens again.
+TEST(EngineDeviceTest, OpensPlaysAndReopens) {
+    TempCwd dir;
+    loop::writeWav("tone.wav", loop::sine(0.5), 1);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(audio::init()) << round;
+        const audio::Handle h = audio::streamCreateFile("tone.wav", audio::FLAG_3D);
+        ASSERT_NE(h, 0u);
+        audio::slideVolume(h, 0.0f, 50);
+        audio::play(h);
+        EXPECT_TRUE(audio::isPlaying(h));
+        audio::shutdown();
+        EXPECT_FALSE(audio::isPlaying(h));
+        EXPECT_EQ(audio::streamCreateFile("tone.wav", 0), 0u);  // closed: nothing opens
+    }
+}
+
+}  // namespace

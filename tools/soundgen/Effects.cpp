@@ -76,8 +76,8 @@ Buf groan(Rng& r) {
         out[i] = static_cast<float>(a[i] * (1 - k) + b[i] * k);
     }
     drive(out, 2.0);
-    Buf rasp = noise(r, dur, 0.2, env);
-    filter(rasp, Biquad::bandpass(1800, 2));
+    Buf rasp = noise(r, dur, 0.03, env);
+    filter(rasp, Biquad::bandpass(1500, 3));
     mix(out, rasp, 0);
     return out;
 }

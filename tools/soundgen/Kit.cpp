@@ -55,13 +55,16 @@ Buf voice(Rng& r, double f0, double f1, double vibHz, double vibDepth, const std
     Tone src{f0, f1, Wave::Saw, 1.0, env, vibHz, vibDepth};
     Buf s = tone(src, dur);
     // A little breath makes it less synthetic.
-    Buf breath = noise(r, dur, 0.15, env);
+    Buf breath = noise(r, dur, 0.04, env);
     mix(s, breath, 0);
-    Buf out(s.size(), 0.0f);
+    // The throat: the low part of the source under the vowel's formants.
+    Buf out = s;
+    filter(out, Biquad::lowpass(f0 * 2.5));
+    gain(out, 0.5);
     for (const auto& f : formants) {
         Buf band = s;
         filter(band, Biquad::bandpass(f.f, f.q));
-        mix(out, band, 0, f.gain);
+        mix(out, band, 0, f.gain * 1.5);
     }
     return out;
 }

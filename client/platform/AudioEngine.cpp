@@ -329,9 +329,9 @@ void renderLoopback(float* out, size_t frames) {
 
 void set3DFactors(float, float rolloff, float doppler) {
     std::lock_guard<std::mutex> lock(mu);
-    if (context == nullptr) return;
     // One grid cell is one distance unit; with no Doppler the distance factor changes nothing.
     rolloffFactor = rolloff;
+    if (context == nullptr) return;
     alDopplerFactor(doppler);
     for (auto& [h, s] : streams) {
         if (s->positional) alSourcef(s->source, AL_ROLLOFF_FACTOR, rolloffFactor);

@@ -21,11 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string line(reinterpret_cast<const char*>(data), size);
     handleIncomingPacket(line);
 
-    // Keep the mirror small: long runs would otherwise only grow the zombie list.
+    // Keep memory flat over long runs: the zombie list and the fakes' records only grow.
     if (localZombies.size() > 64) localZombies.clear();
-    if (fake::spoken.size() > 64) fake::spoken.clear();
-    if (fake::audioLog.size() > 256) fake::audioLog.clear();
-    releaseFinishedBonusStreams();
+    if (fake::spoken.size() > 64 || fake::streams.size() > 64 || fake::audioLog.size() > 256) {
+        fake::reset();
+        releaseFinishedBonusStreams();
+        audio::init();
+    }
 
     const int32_t x0 = 11, y0 = 12;
     localPlayer = PlayerClient{x0, y0};

@@ -9,6 +9,7 @@ status), cut (announces the full length, sends half, closes), reset (sends half,
 reset), stall (sends half, then nothing), wrong (same length, other bytes), hang (accepts
 the request and never answers)."""
 import argparse
+import fcntl
 import http.server
 import os
 import socket
@@ -124,13 +125,16 @@ def main():
     args = parser.parse_args()
 
     os.makedirs(args.state, exist_ok=True)
-    make_ca(args.state, "ca")
-    make_server_cert(args.state, "ca", "server")
-    cert = "server"
-    if args.untrusted:
-        make_ca(args.state, "rogue-ca")
-        make_server_cert(args.state, "rogue-ca", "rogue-server")
-        cert = "rogue-server"
+    # Tests run side by side share the certificates: one makes them, the others wait.
+    with open(os.path.join(args.state, "lock"), "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        make_ca(args.state, "ca")
+        make_server_cert(args.state, "ca", "server")
+        cert = "server"
+        if args.untrusted:
+            make_ca(args.state, "rogue-ca")
+            make_server_cert(args.state, "rogue-ca", "rogue-server")
+            cert = "rogue-server"
 
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(os.path.join(args.state, cert + ".pem"),

@@ -29,8 +29,15 @@ def openssl(*args, cwd):
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
+def still_valid(path):
+    """True when the certificate exists and is good for another hour."""
+    return os.path.exists(path) and subprocess.run(
+        ["openssl", "x509", "-checkend", "3600", "-noout", "-in", path],
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+
+
 def make_ca(state, name):
-    if os.path.exists(os.path.join(state, name + ".pem")):
+    if still_valid(os.path.join(state, name + ".pem")):
         return
     openssl("req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
             "-nodes", "-keyout", name + ".key", "-out", name + ".pem", "-days", "2",
@@ -40,7 +47,8 @@ def make_ca(state, name):
 
 
 def make_server_cert(state, ca, name):
-    if os.path.exists(os.path.join(state, name + ".pem")):
+    cert = os.path.join(state, name + ".pem")
+    if still_valid(cert) and os.path.getmtime(cert) >= os.path.getmtime(os.path.join(state, ca + ".pem")):
         return
     with open(os.path.join(state, name + ".ext"), "w") as ext:
         ext.write("subjectAltName=DNS:localhost,IP:127.0.0.1\n"

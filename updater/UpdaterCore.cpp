@@ -55,6 +55,10 @@ void pumpMessages() {
 ManifestError readManifest(const std::string& fileName, nlohmann::json& manifest) {
     std::ifstream in(fileName, std::ios::binary);
     if (!in.is_open()) return ManifestError::Open;
+    return readManifestFrom(in, manifest);
+}
+
+ManifestError readManifestFrom(std::istream& in, nlohmann::json& manifest) {
     try {
         // The stream reader stops after the first complete value; comments are refused.
         in >> manifest;

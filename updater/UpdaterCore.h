@@ -2,6 +2,7 @@
 // The Updater's work without any window: the manifest, local file verification, the debug log
 // and HTTPS downloads. The window side plugs in its message pump through g_pumpHook.
 #include <cstddef>
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ void pumpMessages();
 
 // Reads the first JSON value of the file; what follows it is not read.
 ManifestError readManifest(const std::string& fileName, nlohmann::json& manifest);
+ManifestError readManifestFrom(std::istream& in, nlohmann::json& manifest);
 // Takes the entries of "files", keeps those that are missing or whose digest differs.
 // Any malformed entry, or a path that would leave the game directory, fails the whole list.
 ManifestError buildDownloadList(const nlohmann::json& manifest, std::vector<ManifestFile>& list);

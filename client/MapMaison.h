@@ -1,6 +1,6 @@
 #pragma once
 
-// True from the start of the house scene to its end; the footstep and wall cues read it.
+// True while the house scene is current; the footstep cues use their house variants then.
 extern bool isInMaison;
 
 void initMaisonScene();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "FakePlatform.h"
@@ -68,6 +69,37 @@ TEST_F(MainLoopTest, NothingAdvancesWhileAnotherWindowHasTheFocus) {
     EXPECT_EQ(runGame(), 0);
     EXPECT_EQ(spokenWhileAway, 0u);
     EXPECT_FALSE(fake::spoken.empty()) << "the intro catches up once the window is in front";
+}
+
+}  // namespace
+
+namespace {
+
+// The intro hands over to the menu once, when its music ends, however long the music lasts.
+TEST_F(MainLoopTest, LongIntroMusicStartsTheMenuWhenItEnds) {
+    const auto countMenu = [] { return std::count(fake::spoken.begin(), fake::spoken.end(), "Menu principal."); };
+    int idle = 0;
+    std::vector<std::string> heardAtNine;
+    long menusAfterEnd = -1;
+    fake::onIdlePoll = [&] {
+        ++idle;
+        if (idle == 900) {
+            heardAtNine = fake::spoken;
+            for (auto& [handle, stream] : fake::streams) {
+                if (stream.path == "Sounds/Music/intro.wav") stream.playing = false;
+            }
+        }
+        if (idle == 1000) {
+            menusAfterEnd = countMenu();
+            platform::postQuit(0);
+        }
+    };
+    EXPECT_EQ(runGame(), 0);
+    EXPECT_EQ(heardAtNine, (std::vector<std::string>{"Bienvenue sur Ashen Vigil !",
+                                                     "Pour survivre : écoutez, tirez, et courrez."}));
+    EXPECT_EQ(menusAfterEnd, 1);
+    EXPECT_FALSE(introFading);
+    EXPECT_EQ(hIntro, 0u) << "the intro releases its music after the hand-over";
 }
 
 }  // namespace

@@ -78,6 +78,36 @@ class MenuTest(unittest.TestCase):
             p.stop(signal.SIGKILL)
             self.assertEqual(s.read("identity.dat"), "Zoé\n".encode() + ident)
 
+    def test_volume_keys_speak_percentages_and_rewrite_the_file(self):
+        def volumes():
+            return s.read("volumes.dat").decode().split()
+
+        def hear(key, sentence):
+            n = s.speech_count()
+            s.key(key, after=0.3)
+            self.assertTrue(s.wait_speech(sentence, timeout=10, after=n), s.speech())
+
+        with Session(game_dir=GAME_DIR) as s:
+            p, _ = self.open_client(s)
+            self.wait_menu(s)
+            self.assertFalse(os.path.exists(s.path("volumes.dat")))
+            hear("F7", "95 pourcent")
+            self.assertEqual(volumes(), ["1", "0.95", "1", "1", "1", "1", "1", "1"])
+            hear("F10", "Armes")
+            hear("F7", "95 pourcent")
+            hear("F7", "90 pourcent")
+            hear("F8", "95 pourcent")
+            self.assertEqual(volumes(), ["1", "0.95", "0.95", "1", "1", "1", "1", "1"])
+            p.stop(signal.SIGKILL)
+
+            # The next run starts from the saved volumes, on the ambience channel again.
+            n = s.speech_count()
+            p, _ = self.open_client(s)
+            self.wait_menu(s, after=n)
+            hear("F7", "90 pourcent")
+            self.assertEqual(volumes()[1], "0.9")
+            p.stop(signal.SIGKILL)
+
 
 if __name__ == "__main__":
     unittest.main()

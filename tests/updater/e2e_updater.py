@@ -264,6 +264,28 @@ class UpdaterTest(unittest.TestCase):
         self.assertFalse(os.path.exists(os.path.join(self.game, "update_temp.json")))
         self.assertEqual([p for p in os.listdir(self.game) if ".part-" in p], [])
 
+    def test_missing_game_after_update_still_ends_well(self):
+        self.release({"a.txt": "a"})
+        os.remove(os.path.join(self.game, "AshenVigil"))
+        self.server = Server(self.root, self.state)
+        code, stderr = self.run_updater()
+        self.assertEqual(code, 0)
+        self.assertEqual(self.read(self.game, "a.txt"), b"a")
+        self.assertNotIn("Ashen Vigil:", stderr)
+
+    def test_without_a_display_nothing_is_fetched(self):
+        self.release({"a.txt": "a"})
+        self.server = Server(self.root, self.state)
+        env = dict(os.environ, ASHENVIGIL_UPDATE_URL=self.server.url, ASHENVIGIL_CA_FILE=self.server.ca)
+        env.pop("DISPLAY", None)
+        env.pop("WAYLAND_DISPLAY", None)
+        result = subprocess.run([ARGS.updater], cwd=self.game, env=env, capture_output=True, text=True,
+                                timeout=60)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("Ashen Vigil: Impossible de creer la fenetre de mise a jour.\n", result.stderr)
+        self.assertEqual(self.server.requests(), [])
+        self.assertFalse(self.started())
+
     def test_close_request_is_refused(self):
         self.release({"a.txt": "a"})
         self.write(self.game, "a.txt", "a")

@@ -1,8 +1,19 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "VolumeManager.h"
+
+// One line of the sound table: what `loadAllGameSounds` registers.
+struct SoundRegistration {
+    const char* name;
+    const char* path;  // relative to the game directory
+    AudioChannel channel;
+    uint32_t flags;    // FLAG_LOOP and FLAG_3D of the audio engine
+};
+// Every sound of the game, in registration order.
+const std::vector<SoundRegistration>& soundTable();
 
 // The sound registry: one stream per name, opened once at start-up.
 void reg(const std::string& name, const char* path, AudioChannel channel, uint32_t flags);

@@ -36,6 +36,12 @@ extern PlayerProfile myProfile;
 extern uint32_t lastActionTime;
 extern uint32_t lastMoveTime;
 
+// The connection (ENet's own types, kept out of the modules that include this).
+struct _ENetHost;
+struct _ENetPeer;
+extern _ENetHost* client;      // none when no connection exists
+extern _ENetPeer* serverPeer;  // the target of every send
+
 extern const int PORT_MAIN;  // 1234
 extern const int PORT_TEST;  // 1235
 // The game server's host: the built-in setting, or ASHENVIGIL_HOST.
@@ -43,10 +49,12 @@ std::string serverHost();
 
 // Opens the connection; true only when the server accepted it within 5000 ms.
 bool connectToServer(const std::string& host, int port);
-// Services the connection without waiting; nothing when not connected.
+// Services the connection without waiting: every received line goes to handleIncomingPacket,
+// in arrival order; a lost server is spoken. Nothing when no connection exists.
 void updateNetworkStatus();
 // Closes the connection; safe when never connected.
 void disconnectFromServer();
+// Queues one line for the server (it leaves at the next service); dropped when not connected.
 void sendRequest(const std::string& line);
 
 // Client commands.

@@ -1,5 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
 
 // The eight volume channels; the values are also the line order of "volumes.dat".
 enum class AudioChannel : int32_t {
@@ -12,6 +15,17 @@ enum class AudioChannel : int32_t {
     Map = 6,
     Effects = 7
 };
+
+struct ChannelInfo {
+    std::string label;    // spoken when the channel is selected
+    float volume = 1.0f;  // 0.0 to 1.0 after any adjustment
+};
+
+extern std::map<AudioChannel, ChannelInfo> audioChannels;
+// The channels the player can select (every one but the master volume).
+extern const std::vector<AudioChannel> navOrder;
+extern int currentNavIdx;
+extern AudioChannel selectedChannel;
 
 // Channel volumes to their defaults, then "volumes.dat" over them.
 void initVolumeManager();

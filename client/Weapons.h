@@ -1,5 +1,13 @@
 #pragma once
+#include <cstdint>
 #include <string>
+
+// Mystery-box loop state: whether a weapon is shown, when its loop last started (ms ticks)
+// and the cell it is heard at.
+extern bool boxWeaponVisible;
+extern uint32_t lastBoxSpawnSoundTime;
+extern int32_t curBoxX;
+extern int32_t curBoxY;
 
 void playWeaponEquip(const std::string& weapon);
 void playDryFire(const std::string& weapon);

@@ -72,7 +72,7 @@ int runGame() {
         updateNetworkStatus();
 
         if (platform::windowHasFocus()) {
-            if (!introPhase2Done || introFading) {
+            if (!introPhase2Done || introFading || !introHandedOver) {
                 updateIntro();
                 if (platform::isKeyDown(VK_RETURN)) skipIntro();
             }

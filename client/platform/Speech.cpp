@@ -2,15 +2,57 @@
 
 #include <libspeechd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 
 namespace platform {
 
 namespace {
 
-SPDConnection* connection = nullptr;
-bool connectionTried = false;
+// speech-dispatcher is reached from a worker thread of this layer: opening the connection or a
+// busy speech server can take seconds, and the game loop must never wait for speech. Only the
+// latest sentence matters, since each one cuts off the one before.
+struct SpeechWorker {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::string pending;
+    bool hasPending = false;
+};
+
+SpeechWorker* worker = nullptr;  // never destroyed: the thread may outlive static destruction
+
+void runWorker(SpeechWorker* w) {
+    SPDConnection* connection = nullptr;
+    auto lastAttempt = std::chrono::steady_clock::time_point{};
+    bool attempted = false;
+    for (;;) {
+        std::string text;
+        {
+            std::unique_lock<std::mutex> lock(w->mutex);
+            w->wake.wait(lock, [w] { return w->hasPending; });
+            text = std::move(w->pending);
+            w->hasPending = false;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (connection == nullptr && (!attempted || now - lastAttempt > std::chrono::seconds(10))) {
+            attempted = true;
+            lastAttempt = now;
+            connection = spd_open("AshenVigil", "main", nullptr, SPD_MODE_SINGLE);
+            if (connection != nullptr) spd_set_language(connection, "fr");
+        }
+        if (connection == nullptr) continue;
+        spd_cancel(connection);
+        if (spd_say(connection, SPD_MESSAGE, text.c_str()) < 0) {
+            // The speech server went away: try a new connection with a later sentence.
+            spd_close(connection);
+            connection = nullptr;
+        }
+    }
+}
 
 std::string toUtf8(const std::u16string& text) {
     std::string out;
@@ -56,17 +98,18 @@ void appendTranscript(const std::string& line) {
 }  // namespace
 
 void speechSay(const std::u16string& text) {
-    const std::string utf8 = toUtf8(text);
+    std::string utf8 = toUtf8(text);
     appendTranscript(utf8);
-    if (!connectionTried) {
-        // One attempt per run: without a speech service the game goes on silently.
-        connectionTried = true;
-        connection = spd_open("AshenVigil", "main", nullptr, SPD_MODE_SINGLE);
-        if (connection != nullptr) spd_set_language(connection, "fr");
+    if (worker == nullptr) {
+        worker = new SpeechWorker;
+        std::thread(runWorker, worker).detach();
     }
-    if (connection == nullptr) return;
-    spd_cancel(connection);
-    spd_say(connection, SPD_MESSAGE, utf8.c_str());
+    {
+        std::lock_guard<std::mutex> lock(worker->mutex);
+        worker->pending = std::move(utf8);
+        worker->hasPending = true;
+    }
+    worker->wake.notify_one();
 }
 
 }  // namespace platform

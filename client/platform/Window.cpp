@@ -28,6 +28,11 @@ void queueText(const char* text) {
 }  // namespace
 
 bool createWindow(const std::string& title, int width, int height, std::string& error) {
+#if defined(__linux__)
+    // Only a real window system can hold the player's keyboard focus: never fall back to SDL's
+    // offscreen driver, which would leave a game nobody can reach. SDL_VIDEODRIVER still wins.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,wayland", SDL_HINT_DEFAULT);
+#endif
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = SDL_GetError();
         return false;
@@ -38,11 +43,6 @@ bool createWindow(const std::string& title, int width, int height, std::string& 
         error = SDL_GetError();
         SDL_Quit();
         return false;
-    }
-    // Nothing is ever drawn: paint the window black once so it is not left with garbage.
-    if (SDL_Surface* surface = SDL_GetWindowSurface(window)) {
-        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-        SDL_UpdateWindowSurface(window);
     }
     SDL_StartTextInput();
     return true;

@@ -16,7 +16,7 @@ class MainLoopTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fake::reset();
-        introPhase1Done = introPhase2Done = introFading = false;
+        introPhase1Done = introPhase2Done = introFading = introHandedOver = false;
         hIntro = 0;
         SceneManager::currentScene = Scene::Menu;
     }

@@ -46,6 +46,9 @@ TEST_F(ServerLobby, BadLoginsAreRefusedWithAReasonThenClosed) {
     EXPECT_EQ(take(peer), std::vector<std::string>{c.say}) << c.line;
     EXPECT_EQ(closed.back(), peer) << c.line;
     EXPECT_FALSE(core->player(peer)->loggedIn);
+    // Until the transport closes it, a refused connection is not heard any more.
+    send(peer, "LOGIN:Alice:id-ok:");
+    EXPECT_TRUE(take(peer).empty());
     ++peer;
   }
   for (const std::string& l : log) EXPECT_EQ(l.find("secret"), std::string::npos) << l;
@@ -64,6 +67,19 @@ TEST_F(ServerLobby, AnIdentifierAlreadyConnectedIsRefused) {
   send(2, "LOGIN:Other:id-Alice:");
   EXPECT_EQ(take(2), std::vector<std::string>{"SAY:Ce joueur est déjà connecté."});
   EXPECT_EQ(closed.back(), 2);
+}
+
+TEST_F(ServerLobby, AConnectionThatNeverLogsInIsClosed) {
+  connect(1);
+  advance(avs::LOGIN_TIMEOUT_MS - 100);
+  login(2, "Alice");
+  EXPECT_TRUE(take(1).empty());
+  advance(100);
+  EXPECT_EQ(take(1), std::vector<std::string>{"SAY:Délai d'identification dépassé."});
+  EXPECT_EQ(closed, std::vector<int>{1});
+  advance(avs::LOGIN_TIMEOUT_MS);
+  EXPECT_EQ(closed, std::vector<int>{1});
+  EXPECT_TRUE(core->player(2)->loggedIn);
 }
 
 TEST_F(ServerLobby, NothingButLoginIsHeardBeforeLoggingIn) {

@@ -10,6 +10,7 @@
 #include "Audio.h"
 #include "AudioEvents.h"
 #include "VolumeManager.h"
+#include "platform/AudioEngine.h"
 
 static long peakKb() {
     rusage u{};
@@ -39,5 +40,15 @@ int main() {
                     peakKb() / 1024.0, before / 1024.0);
         cleanupAudio();
     }
+    // Where the time goes: the device, then the files (decoding the short ones, opening the music).
+    const auto t0 = Clock::now();
+    audio::init();
+    const auto t1 = Clock::now();
+    loadAllGameSounds();
+    const auto t2 = Clock::now();
+    std::printf("breakdown: device %.2f ms, registering the sounds %.2f ms\n",
+                std::chrono::duration<double, std::milli>(t1 - t0).count(),
+                std::chrono::duration<double, std::milli>(t2 - t1).count());
+    cleanupAudio();
     return 0;
 }

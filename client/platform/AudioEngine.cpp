@@ -11,12 +11,8 @@
 #include <AL/alext.h>
 #include <sndfile.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cstdlib>
-#include <string>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -31,11 +27,10 @@ namespace audio {
 namespace {
 
 constexpr int OUTPUT_RATE = 44100;
-// Output buffer: three periods of 256 frames (17.4 ms), so a cue is heard well within 20 ms of
-// its play call. OpenAL Soft takes these from its configuration, not from context attributes.
-constexpr int PERIOD_FRAMES = 256;
-constexpr int PERIODS = 3;
-constexpr int OUTPUT_REFRESH_HZ = OUTPUT_RATE / PERIOD_FRAMES;
+// 256-frame mixing updates. OpenAL Soft takes the output buffer from its configuration rather
+// than from this request: the game ships an "alsoft.conf" beside the program (3 periods of 256
+// frames, 17.4 ms), which OpenAL Soft reads from the program's directory.
+constexpr int OUTPUT_REFRESH_HZ = OUTPUT_RATE / 256;
 // Files longer than this are streamed from disk instead of decoded whole.
 constexpr double STREAM_ABOVE_SECONDS = 10.0;
 constexpr int STREAM_BUFFERS = 4;
@@ -249,39 +244,12 @@ void makePlain(Stream& s) {
     alSourcef(s.source, AL_ROLLOFF_FACTOR, 0.0f);
 }
 
-// OpenAL Soft reads its configuration once, when the first device opens. Unless the player
-// points it at a configuration of their own (ALSOFT_CONF), hand it one holding only our buffer
-// size for that moment; the player's alsoftrc (output device, HRTF) still applies to the rest.
-// Gives the temporary file to remove once the device is open, or an empty string.
-std::string requestSmallBuffer() {
-    static bool done = false;
-    if (done || std::getenv("ALSOFT_CONF") != nullptr) return {};
-    done = true;
-    char path[] = "/tmp/ashenvigil-alsoft-XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) return {};
-    const std::string conf = "[general]\nperiod_size = " + std::to_string(PERIOD_FRAMES) +
-                             "\nperiods = " + std::to_string(PERIODS) + "\n";
-    const bool written = write(fd, conf.data(), conf.size()) == static_cast<ssize_t>(conf.size());
-    close(fd);
-    if (written) setenv("ALSOFT_CONF", path, 0);
-    return path;
-}
-
-void forgetSmallBufferRequest(const std::string& path) {
-    if (path.empty()) return;
-    unsetenv("ALSOFT_CONF");
-    unlink(path.c_str());
-}
-
 }  // namespace
 
 bool init() {
     std::lock_guard<std::mutex> lock(mu);
     if (context != nullptr) return true;
-    const std::string conf = requestSmallBuffer();
     device = alcOpenDevice(nullptr);
-    forgetSmallBufferRequest(conf);
     if (device == nullptr) return false;
     const ALCint attrs[] = {ALC_FREQUENCY, OUTPUT_RATE, ALC_REFRESH, OUTPUT_REFRESH_HZ, 0};
     if (!openContext(attrs)) return false;
@@ -329,9 +297,9 @@ void renderLoopback(float* out, size_t frames) {
 
 void set3DFactors(float, float rolloff, float doppler) {
     std::lock_guard<std::mutex> lock(mu);
-    if (context == nullptr) return;
     // One grid cell is one distance unit; with no Doppler the distance factor changes nothing.
     rolloffFactor = rolloff;
+    if (context == nullptr) return;
     alDopplerFactor(doppler);
     for (auto& [h, s] : streams) {
         if (s->positional) alSourcef(s->source, AL_ROLLOFF_FACTOR, rolloffFactor);

@@ -211,9 +211,30 @@ class Session:
         """Types text as characters (each becomes a character event in the program)."""
         self.xdotool("type", "--delay", str(delay_ms), text)
 
-    def close_window(self, window):
-        """Asks the window to close, as its close box does (WM_DELETE_WINDOW)."""
+    def close_window(self, window, timeout=20):
+        """Asks the window to close, as its close box does (WM_DELETE_WINDOW). A request that
+        arrives while the program is still setting its window up can be lost, so it is repeated
+        until the window is gone or `timeout` seconds have passed. Returns True once it is gone."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if not self._window_exists(window):
+                return True
+            self._send_delete(window)
+            settle = time.time() + 2
+            while time.time() < settle:
+                if not self._window_exists(window):
+                    return True
+                time.sleep(0.05)
+        return not self._window_exists(window)
+
+    def _window_exists(self, window):
+        r = subprocess.run(["xdotool", "getwindowname", window], env=self.env(),
+                           capture_output=True, text=True, timeout=10)
+        return r.returncode == 0
+
+    def _send_delete(self, window):
         from Xlib import X, display as xdisplay  # python3-xlib
+        from Xlib.error import XError
         from Xlib.protocol import event
         d = xdisplay.Display(self.display)
         try:
@@ -223,7 +244,9 @@ class Session:
             ev = event.ClientMessage(window=w, client_type=wm_protocols,
                                      data=(32, [wm_delete, X.CurrentTime, 0, 0, 0]))
             w.send_event(ev, event_mask=X.NoEventMask)
-            d.flush()
+            d.sync()
+        except XError:
+            pass  # the window went away meanwhile
         finally:
             d.close()
 

@@ -1,10 +1,13 @@
 // soundgen: writes the game's whole sound set under <game dir>/Sounds/. Deterministic: every
 // file is made from a generator seeded by its own path, so builds give the same bytes.
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <thread>
 
 #include "Sounds.h"
 
@@ -23,25 +26,41 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path root = argv[1];
-    std::vector<SoundRecipe> all = effectRecipes();
-    for (auto* group : {weaponRecipes, musicRecipes}) {
+    // The long music first, so that the short sounds fill in around it.
+    std::vector<SoundRecipe> all = musicRecipes();
+    for (auto* group : {effectRecipes, weaponRecipes}) {
         auto more = group();
         all.insert(all.end(), more.begin(), more.end());
     }
     std::set<std::string> seen;
-    int written = 0;
     for (const auto& recipe : all) {
         if (!seen.insert(recipe.path).second) {
             std::fprintf(stderr, "soundgen: %s is made twice\n", recipe.path.c_str());
             return 1;
         }
-        synth::Rng rng(synth::hashName(recipe.path));
-        synth::Buf b = recipe.make(rng);
-        synth::normalize(b, recipe.peak);
-        // A one-shot ends on silence; a loop must not, or its seam would dip.
-        if (!recipe.loops) synth::fadeEdges(b, 0.0, 0.005);
-        const auto bytes = synth::wavBytes(b);
-        const fs::path out = root / recipe.path;
+    }
+    // Each file depends on nothing but its own recipe and seed, so they can be made in parallel.
+    std::vector<std::vector<uint8_t>> files(all.size());
+    std::atomic<size_t> next{0};
+    auto worker = [&] {
+        for (size_t i = next++; i < all.size(); i = next++) {
+            synth::Rng rng(synth::hashName(all[i].path));
+            synth::Buf b = all[i].make(rng);
+            synth::normalize(b, all[i].peak);
+            // A one-shot ends on silence; a loop must not, or its seam would dip.
+            if (!all[i].loops) synth::fadeEdges(b, 0.0, 0.005);
+            files[i] = synth::wavBytes(b);
+        }
+    };
+    const unsigned threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < threads; ++t) pool.emplace_back(worker);
+    for (auto& t : pool) t.join();
+
+    int written = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+        const auto& bytes = files[i];
+        const fs::path out = root / all[i].path;
         // Unchanged files keep their time stamps, so nothing downstream rebuilds.
         if (sameContent(out, bytes)) continue;
         std::error_code ec;

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Audio.h"
 #include "Core.h"
 #include "main.h"
 #include "platform/Clock.h"
@@ -61,5 +62,8 @@ bool checkUpdate() {
     say("Une version plus récente est disponible. Préparation du téléchargement.");
     platform::sleepMs(2000);
     platform::launchProgram("Updater");
+    // The audio device is already open and its mixing thread running; the process may only
+    // end once that thread has been stopped.
+    cleanupAudio();
     std::exit(0);
 }

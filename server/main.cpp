@@ -27,7 +27,9 @@ constexpr size_t MAIN_PEERS = 4000;
 constexpr size_t TEST_PEERS = 64;
 
 volatile std::sig_atomic_t stopRequested = 0;
+volatile std::sig_atomic_t statsRequested = 0;
 void onSignal(int) { stopRequested = 1; }
+void onStatsSignal(int) { statsRequested = 1; }
 
 void usage(std::ostream& os) {
   os << "Usage: AshenVigilServer [--bind ADDRESS] [--db FILE] [--seed N] [--start-points N] [--port-base N]\n"
@@ -104,6 +106,8 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
   std::signal(SIGPIPE, SIG_IGN);
+  // SIGUSR1 prints the step figures so far and starts counting afresh (used by the benchmark).
+  std::signal(SIGUSR1, onStatsSignal);
 
   if (enet_initialize() != 0) {
     std::cerr << "AshenVigilServer: cannot initialise ENet\n";
@@ -202,6 +206,11 @@ int main(int argc, char** argv) {
 
   uint64_t nextStep = STEP_MS;
   while (!stopRequested) {
+    if (statsRequested) {
+      statsRequested = 0;
+      logLine(stats.summary());
+      stats = avs::StepStats();
+    }
     const uint64_t now = monotonicMs() - startMs;
     const uint64_t wait = nextStep > now ? std::min<uint64_t>(nextStep - now, 5) : 0;
     serviceHost(mainHost, avs::Port::Main, static_cast<enet_uint32>(wait));

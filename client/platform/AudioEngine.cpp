@@ -15,6 +15,7 @@
 #include <array>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -255,6 +256,10 @@ bool init() {
     if (!openContext(attrs)) return false;
     updaterStop = false;
     updater = std::thread(updaterLoop);
+    // A process that exits without closing the engine (exit() from anywhere) must still stop
+    // the worker before the globals it uses are destroyed.
+    static const bool closesAtExit = (std::atexit([] { shutdown(); }), true);
+    (void)closesAtExit;
     return true;
 }
 

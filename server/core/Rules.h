@@ -13,6 +13,8 @@ constexpr int MAX_LINES_PER_SECOND = 50;
 constexpr size_t MAX_NAME_BYTES = 64;
 constexpr size_t MAX_TEAM_NAME_BYTES = 24;
 constexpr size_t MAX_TEAM_SIZE = 4;
+// A connection that has not logged in by then is closed, so idle ones cannot hold every slot.
+constexpr uint64_t LOGIN_TIMEOUT_MS = 30000;
 
 struct WeaponSpec {
   const char* name;

@@ -54,13 +54,18 @@ void ServerCore::connect(int peer, Port port) {
   Player p;
   p.peer = peer;
   p.port = port;
+  p.connectedAt = now_;
   p.windowStart = now_;
   p.moveTokens = config_.rules.moveBucket;
   p.lastRefillAt = now_;
   players_[peer] = std::move(p);
 }
 
-void ServerCore::refuse(int peer, const std::string& text) { out_.push_back({peer, "SAY:" + text, true}); }
+void ServerCore::refuse(int peer, const std::string& text) {
+  out_.push_back({peer, "SAY:" + text, true});
+  auto it = players_.find(peer);
+  if (it != players_.end()) it->second.closing = true;
+}
 
 void ServerCore::toLobby(int peer, const std::string& line) {
   for (const auto& [id, p] : players_)
@@ -89,7 +94,7 @@ void ServerCore::disconnect(int peer) {
 
 void ServerCore::handleLine(int peer, std::string_view line) {
   auto it = players_.find(peer);
-  if (it == players_.end() || line.size() > MAX_LINE_BYTES) return;
+  if (it == players_.end() || it->second.closing || line.size() > MAX_LINE_BYTES) return;
   Player& p = it->second;
   if (now_ - p.windowStart >= 1000) {
     p.windowStart = now_;
@@ -378,6 +383,10 @@ void ServerCore::saveResults(const std::vector<GameResult>& results) {
 
 void ServerCore::tick(uint64_t nowMs) {
   if (nowMs > now_) now_ = nowMs;
+  std::vector<int> late;
+  for (const auto& [peer, p] : players_)
+    if (!p.loggedIn && !p.closing && now_ - p.connectedAt >= LOGIN_TIMEOUT_MS) late.push_back(peer);
+  for (int peer : late) refuse(peer, "Délai d'identification dépassé.");
   std::vector<int> ids;
   ids.reserve(games_.size());
   for (auto& [id, g] : games_) ids.push_back(id);

@@ -53,11 +53,13 @@ class ServerCore {
     int peer = 0;
     Port port = Port::Main;
     bool loggedIn = false;
+    bool closing = false;  // refused: waiting for the transport to close it
     std::string name;
     std::string id;
     int x = 0, y = 0;
     std::string teamKey;
     int gameId = 0;
+    uint64_t connectedAt = 0;
     uint64_t windowStart = 0;
     int linesInWindow = 0;
     int moveTokens = 0;

@@ -153,6 +153,27 @@ TEST_F(DispatcherTest, GotoLobbyResetsPositionAndDeathThenEntersTheLobby) {
     EXPECT_TRUE(fake::audioLog.empty());
 }
 
+TEST_F(DispatcherTest, AGameAndTheReturnToTheLobbyLeaveTheLobbyStateAsItWas) {
+    SceneManager::currentScene = Scene::Lobby;
+    currentLobbyState = static_cast<int>(LobbyState::TeamMenu);
+    lobbySelection = 1;
+    teamNameBuffer = "Les Vifs";
+    hasTeam = true;
+    isLeader = true;
+    myTeamName = "Les Vifs";
+    teamMembers = {"Nina", "Paul"};
+    availableTeams = {"Alpha (1/4)"};
+    const auto lobby = [] {
+        return std::make_tuple(currentLobbyState, lobbySelection, teamNameBuffer, hasTeam, isLeader, myTeamName,
+                               teamMembers, availableTeams);
+    };
+    const auto before = lobby();
+    handleIncomingPacket("START_MAISON");
+    handleIncomingPacket("GOTO_LOBBY");
+    EXPECT_EQ(SceneManager::currentScene, Scene::Lobby);
+    EXPECT_EQ(lobby(), before);
+}
+
 TEST_F(DispatcherTest, StartMaisonEntersTheHouseFromAnyScene) {
     for (Scene from : {Scene::Menu, Scene::Lobby, Scene::Options}) {
         SceneManager::currentScene = from;

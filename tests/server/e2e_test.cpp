@@ -20,7 +20,7 @@ struct Zombie {
   int x, y;
 };
 
-class Live : public ::testing::Test {
+class ServerLive : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(server.start(dir.path().string(), {"--seed", "7", "--start-points", "20000"}, PASSWORD))
@@ -112,7 +112,7 @@ class Live : public ::testing::Test {
   avbot::BotNet net{64};
 };
 
-TEST_F(Live, LoginAndItsRefusals) {
+TEST_F(ServerLive, LoginAndItsRefusals) {
   avbot::Bot& alice = player("Alice");
 
   avbot::Bot& twin = bot();
@@ -149,7 +149,7 @@ TEST_F(Live, LoginAndItsRefusals) {
   EXPECT_EQ(log.find("guess"), std::string::npos);
 }
 
-TEST_F(Live, WithoutThePasswordSettingTheTestPortStaysClosed) {
+TEST_F(ServerLive, WithoutThePasswordSettingTheTestPortStaysClosed) {
   ASSERT_EQ(server.stop(), 0);
   ServerProcess plain;
   ASSERT_TRUE(plain.start(dir.path().string(), {}, ""));
@@ -158,7 +158,7 @@ TEST_F(Live, WithoutThePasswordSettingTheTestPortStaysClosed) {
   EXPECT_NE(plain.log().find("test port closed"), std::string::npos);
 }
 
-TEST_F(Live, TheLobby) {
+TEST_F(ServerLive, TheLobby) {
   avbot::Bot& alice = player("Alice");
   avbot::Bot& bob = player("Bob");
   expect(alice, "LOBBY_JOIN:Bob");
@@ -189,7 +189,7 @@ TEST_F(Live, TheLobby) {
             std::vector<std::string>{"PONG:1"});
 }
 
-TEST_F(Live, EveryTeamFlow) {
+TEST_F(ServerLive, EveryTeamFlow) {
   avbot::Bot& a = player("Alice");
   avbot::Bot& b = player("Bob");
   avbot::Bot& c = player("Carl");
@@ -252,7 +252,7 @@ TEST_F(Live, EveryTeamFlow) {
   EXPECT_EQ(expect(a, "TEAM_LIST:"), "TEAM_LIST:Beta (2/4)");
 }
 
-TEST_F(Live, AWholeGameFromStartToGameOver) {
+TEST_F(ServerLive, AWholeGameFromStartToGameOver) {
   avbot::Bot& a = player("Alice");
   avbot::Bot& b = player("Bob");
   a.send("CREATE_TEAM:Zeta");
@@ -359,7 +359,7 @@ TEST_F(Live, AWholeGameFromStartToGameOver) {
   EXPECT_EQ(records["id-Bob"].gamesPlayed, 1);
 }
 
-TEST_F(Live, StoppingDisconnectsEveryoneAndKeepsTheRecords) {
+TEST_F(ServerLive, StoppingDisconnectsEveryoneAndKeepsTheRecords) {
   avbot::Bot& a = player("Alice");
   ASSERT_EQ(server.stop(), 0);
   EXPECT_TRUE(closedSoon(a));

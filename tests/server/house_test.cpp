@@ -8,7 +8,7 @@ namespace {
 
 using H = avs::HouseGame;
 
-class House : public CoreFixture {
+class ServerHouse : public CoreFixture {
  protected:
   H& solo() { return startGame({{1, "Alice"}}); }
   H& duo() { return startGame({{1, "Alice"}, {2, "Bob"}}); }
@@ -31,7 +31,7 @@ struct HouseMoveCase {
   std::string answer;
 };
 
-TEST_F(House, WallsEdgesAndClosedDoorsStopMoves) {
+TEST_F(ServerHouse, WallsEdgesAndClosedDoorsStopMoves) {
   const HouseMoveCase cases[] = {
       {9, 3, "MOVE:D", "POS:10:3"},  {9, 3, "MOVE:Z", "POS:9:4"},
       {9, 6, "MOVE:Z", "WALL"},      {10, 6, "MOVE:Z", "DOOR_CLOSED:10:7"},
@@ -55,7 +55,7 @@ TEST_F(House, WallsEdgesAndClosedDoorsStopMoves) {
   }
 }
 
-TEST_F(House, DoorsOpenForPointsAndLetPlayersThrough) {
+TEST_F(ServerHouse, DoorsOpenForPointsAndLetPlayersThrough) {
   duo();
   place(1, 10, 6);
   send(1, "ACTION");
@@ -81,7 +81,7 @@ struct ShotCase {
   std::string hit;                           // "" when nothing is hit
 };
 
-TEST_F(House, ShotsHitTheNearestZombieAheadWithinRangeAndSight) {
+TEST_F(ServerHouse, ShotsHitTheNearestZombieAheadWithinRangeAndSight) {
   const ShotCase cases[] = {
       {{{10, 5}}, "Z_HIT:1:Revolver:10:5"},
       {{{12, 5}}, "Z_HIT:1:Revolver:12:5"},
@@ -110,7 +110,7 @@ TEST_F(House, ShotsHitTheNearestZombieAheadWithinRangeAndSight) {
   }
 }
 
-TEST_F(House, AKillScoresAndEveryoneHearsIt) {
+TEST_F(ServerHouse, AKillScoresAndEveryoneHearsIt) {
   H& g = duo();
   g.setBonusChanceForTest(0);
   place(1, 10, 3);
@@ -126,7 +126,7 @@ TEST_F(House, AKillScoresAndEveryoneHearsIt) {
   EXPECT_TRUE(g.zombies().empty());
 }
 
-TEST_F(House, TheWeaponSetsThePaceAndTheMagazineRunsDry) {
+TEST_F(ServerHouse, TheWeaponSetsThePaceAndTheMagazineRunsDry) {
   quietRound(solo());
   send(1, "SHOOT");
   send(1, "SHOOT");  // too soon: ignored
@@ -153,7 +153,7 @@ TEST_F(House, TheWeaponSetsThePaceAndTheMagazineRunsDry) {
   EXPECT_EQ(take(1), std::vector<std::string>{"SHOOT_OK:Revolver"});
 }
 
-TEST_F(House, MeleeReachesEveryAdjacentCellAndSlotsMustHoldAWeapon) {
+TEST_F(ServerHouse, MeleeReachesEveryAdjacentCellAndSlotsMustHoldAWeapon) {
   H& g = solo();
   g.setBonusChanceForTest(0);
   place(1, 10, 3);
@@ -171,7 +171,7 @@ TEST_F(House, MeleeReachesEveryAdjacentCellAndSlotsMustHoldAWeapon) {
   EXPECT_EQ(take(1), std::vector<std::string>{"AMMO_MSG:Couteau, arme de mêlée."});
 }
 
-TEST_F(House, TheSwordOnTheWallReplacesTheKnife) {
+TEST_F(ServerHouse, TheSwordOnTheWallReplacesTheKnife) {
   solo();
   place(1, 1, 3);
   send(1, "ACTION");
@@ -182,7 +182,7 @@ TEST_F(House, TheSwordOnTheWallReplacesTheKnife) {
   EXPECT_EQ(take(1), (std::vector<std::string>{"SAY:Vous avez déjà l'épée.", "SWITCH_OK:Epee"}));
 }
 
-TEST_F(House, ThePotionHealsFullyForItsPrice) {
+TEST_F(ServerHouse, ThePotionHealsFullyForItsPrice) {
   solo();
   place(1, 3, 9);
   send(1, "ACTION");
@@ -197,7 +197,7 @@ TEST_F(House, ThePotionHealsFullyForItsPrice) {
   EXPECT_EQ(p(1).points, 200);
 }
 
-TEST_F(House, TheBoxOffersAWeaponToItsOpenerOnly) {
+TEST_F(ServerHouse, TheBoxOffersAWeaponToItsOpenerOnly) {
   H& g = duo();
   quietRound(g);
   place(1, 16, 3);
@@ -230,7 +230,7 @@ TEST_F(House, TheBoxOffersAWeaponToItsOpenerOnly) {
   EXPECT_FALSE(hasPrefix(lines, "BOX_PICKUP_OK:"));
 }
 
-TEST_F(House, AfterSomeUsesTheBoxFliesToAnOpenZone) {
+TEST_F(ServerHouse, AfterSomeUsesTheBoxFliesToAnOpenZone) {
   H& g = solo();
   quietRound(g);
   p(1).points = 10000;
@@ -254,7 +254,7 @@ TEST_F(House, AfterSomeUsesTheBoxFliesToAnOpenZone) {
   EXPECT_EQ(take(1), std::vector<std::string>{"SAY:La boîte est à 1 case à droite et 7 cases devant."});
 }
 
-TEST_F(House, InformationRequests) {
+TEST_F(ServerHouse, InformationRequests) {
   duo();
   send(1, "REQ_ROUND");
   send(1, "REQ_BOX");
@@ -282,7 +282,7 @@ TEST_F(House, InformationRequests) {
                                               " zombies restants."});
 }
 
-TEST_F(House, ZombiesSpawnOnOpenEdgesAndNeverCrossAClosedDoor) {
+TEST_F(ServerHouse, ZombiesSpawnOnOpenEdgesAndNeverCrossAClosedDoor) {
   H& g = solo();
   (void)g;
   std::vector<std::string> lines;
@@ -306,7 +306,7 @@ TEST_F(House, ZombiesSpawnOnOpenEdgesAndNeverCrossAClosedDoor) {
   EXPECT_TRUE(has(lines, "ROUND_START:1"));
 }
 
-TEST_F(House, ZombiesWalkAroundWallsThroughOpenDoorsOnly) {
+TEST_F(ServerHouse, ZombiesWalkAroundWallsThroughOpenDoorsOnly) {
   for (bool open : {false, true}) {
     reset();
     H& g = solo();
@@ -332,7 +332,7 @@ TEST_F(House, ZombiesWalkAroundWallsThroughOpenDoorsOnly) {
   }
 }
 
-TEST_F(House, BitesDownAPlayerAndATeamMateRevivesHim) {
+TEST_F(ServerHouse, BitesDownAPlayerAndATeamMateRevivesHim) {
   H& g = duo();
   quietRound(g);
   place(1, 9, 3);
@@ -355,7 +355,7 @@ TEST_F(House, BitesDownAPlayerAndATeamMateRevivesHim) {
   EXPECT_EQ(p(1).health, rules.reviveHealth);
 }
 
-TEST_F(House, UnrevivedPlayersSuccumbAndReturnNextRound) {
+TEST_F(ServerHouse, UnrevivedPlayersSuccumbAndReturnNextRound) {
   H& g = duo();
   quietRound(g);
   p(1).health = rules.biteDamage;
@@ -381,7 +381,7 @@ TEST_F(House, UnrevivedPlayersSuccumbAndReturnNextRound) {
   EXPECT_EQ(p(1).state, H::State::Alive);
 }
 
-TEST_F(House, WhenEveryoneIsDownTheGameEndsAndTheTeamGoesHome) {
+TEST_F(ServerHouse, WhenEveryoneIsDownTheGameEndsAndTheTeamGoesHome) {
   H& g = duo();
   quietRound(g);
   p(1).kills = 3;
@@ -414,7 +414,7 @@ TEST_F(House, WhenEveryoneIsDownTheGameEndsAndTheTeamGoesHome) {
   EXPECT_EQ(take(1).front(), "START_MAISON");
 }
 
-TEST_F(House, LeavingTheHouse) {
+TEST_F(ServerHouse, LeavingTheHouse) {
   duo();
   send(2, "LEAVE_MAISON");
   EXPECT_EQ(take(2), std::vector<std::string>{"GOTO_LOBBY"});
@@ -432,7 +432,7 @@ TEST_F(House, LeavingTheHouse) {
   EXPECT_EQ(take(2).front(), "START_MAISON");
 }
 
-TEST_F(House, KillsSometimesDropBonusesForTheTeam) {
+TEST_F(ServerHouse, KillsSometimesDropBonusesForTheTeam) {
   H& g = duo();
   quietRound(g);
   g.setBonusChanceForTest(100);

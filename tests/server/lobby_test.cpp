@@ -4,9 +4,9 @@
 namespace avs_test {
 namespace {
 
-using Lobby = CoreFixture;
+using ServerLobby = CoreFixture;
 
-TEST_F(Lobby, LoginPutsThePlayerInTheLobbyAndTellsTheOthers) {
+TEST_F(ServerLobby, LoginPutsThePlayerInTheLobbyAndTellsTheOthers) {
   login(1, "Alice");
   EXPECT_EQ(take(1), std::vector<std::string>{"GOTO_LOBBY"});
   login(2, "Bob");
@@ -24,7 +24,7 @@ struct RefusalCase {
   std::string say;
 };
 
-TEST_F(Lobby, BadLoginsAreRefusedWithAReasonThenClosed) {
+TEST_F(ServerLobby, BadLoginsAreRefusedWithAReasonThenClosed) {
   const std::string badName = "SAY:Nom invalide : de 1 à 64 octets, sans caractère de contrôle, ni « | » ni « : ».";
   const RefusalCase cases[] = {
       {avs::Port::Main, "LOGIN:Alice:id1:nope", "SAY:Mot de passe incorrect."},
@@ -46,19 +46,22 @@ TEST_F(Lobby, BadLoginsAreRefusedWithAReasonThenClosed) {
     EXPECT_EQ(take(peer), std::vector<std::string>{c.say}) << c.line;
     EXPECT_EQ(closed.back(), peer) << c.line;
     EXPECT_FALSE(core->player(peer)->loggedIn);
+    // Until the transport closes it, a refused connection is not heard any more.
+    send(peer, "LOGIN:Alice:id-ok:");
+    EXPECT_TRUE(take(peer).empty());
     ++peer;
   }
   for (const std::string& l : log) EXPECT_EQ(l.find("secret"), std::string::npos) << l;
 }
 
-TEST_F(Lobby, TestPortTakesTheConfiguredPasswordOnly) {
+TEST_F(ServerLobby, TestPortTakesTheConfiguredPasswordOnly) {
   reset("s3cret:with:colons");
   connect(1, avs::Port::Test);
   send(1, "LOGIN:Alice:id1:s3cret:with:colons");
   EXPECT_EQ(take(1), std::vector<std::string>{"GOTO_LOBBY"});
 }
 
-TEST_F(Lobby, AnIdentifierAlreadyConnectedIsRefused) {
+TEST_F(ServerLobby, AnIdentifierAlreadyConnectedIsRefused) {
   login(1, "Alice");
   connect(2);
   send(2, "LOGIN:Other:id-Alice:");
@@ -66,7 +69,20 @@ TEST_F(Lobby, AnIdentifierAlreadyConnectedIsRefused) {
   EXPECT_EQ(closed.back(), 2);
 }
 
-TEST_F(Lobby, NothingButLoginIsHeardBeforeLoggingIn) {
+TEST_F(ServerLobby, AConnectionThatNeverLogsInIsClosed) {
+  connect(1);
+  advance(avs::LOGIN_TIMEOUT_MS - 100);
+  login(2, "Alice");
+  EXPECT_TRUE(take(1).empty());
+  advance(100);
+  EXPECT_EQ(take(1), std::vector<std::string>{"SAY:Délai d'identification dépassé."});
+  EXPECT_EQ(closed, std::vector<int>{1});
+  advance(avs::LOGIN_TIMEOUT_MS);
+  EXPECT_EQ(closed, std::vector<int>{1});
+  EXPECT_TRUE(core->player(2)->loggedIn);
+}
+
+TEST_F(ServerLobby, NothingButLoginIsHeardBeforeLoggingIn) {
   connect(1);
   for (const char* l : {"PING:5", "REQ_PLAYERS", "MOVE:Z", "CREATE_TEAM:A", "SHOOT"}) send(1, l);
   EXPECT_TRUE(take(1).empty());
@@ -77,7 +93,7 @@ struct MoveCase {
   std::string last;
 };
 
-TEST_F(Lobby, MovesFollowTheGridAndStopAtItsEdges) {
+TEST_F(ServerLobby, MovesFollowTheGridAndStopAtItsEdges) {
   const MoveCase cases[] = {
       {{"MOVE:Z"}, "POS:0:1"},
       {{"MOVE:D"}, "POS:1:0"},
@@ -99,7 +115,7 @@ TEST_F(Lobby, MovesFollowTheGridAndStopAtItsEdges) {
   }
 }
 
-TEST_F(Lobby, TheFarEdgeIsAWallToo) {
+TEST_F(ServerLobby, TheFarEdgeIsAWallToo) {
   login(1, "Alice");
   for (int i = 0; i < 25; ++i) {
     advance(200);
@@ -111,7 +127,7 @@ TEST_F(Lobby, TheFarEdgeIsAWallToo) {
   EXPECT_EQ(core->player(1)->x, 20);
 }
 
-TEST_F(Lobby, OthersInTheLobbyHearMovesByIdentifier) {
+TEST_F(ServerLobby, OthersInTheLobbyHearMovesByIdentifier) {
   login(1, "Alice");
   login(2, "Bob");
   clearAll();
@@ -119,14 +135,14 @@ TEST_F(Lobby, OthersInTheLobbyHearMovesByIdentifier) {
   EXPECT_EQ(take(2), std::vector<std::string>{"REMOTE_MOVE:id-Alice:0:1"});
 }
 
-TEST_F(Lobby, RunningFasterThanAPlayerCanIsNotAnswered) {
+TEST_F(ServerLobby, RunningFasterThanAPlayerCanIsNotAnswered) {
   login(1, "Alice");
   take(1);
   for (int i = 0; i < 10; ++i) send(1, "MOVE:Z");
   EXPECT_EQ(take(1).size(), static_cast<size_t>(rules.moveBucket));
 }
 
-TEST_F(Lobby, InformationRequests) {
+TEST_F(ServerLobby, InformationRequests) {
   login(1, "Alice");
   login(2, "Bob");
   advance(3 * 3600 * 1000 + 61 * 1000);
@@ -143,7 +159,7 @@ TEST_F(Lobby, InformationRequests) {
                      }));
 }
 
-TEST_F(Lobby, RankingsShowTheTopFive) {
+TEST_F(ServerLobby, RankingsShowTheTopFive) {
   const std::pair<const char*, int> players[] = {{"a", 5}, {"b", 50}, {"c", 1}, {"d", 20}, {"e", 7}, {"f", 9}};
   for (const auto& [name, kills] : players) store.recordGames({{name, std::string("N") + name, kills, kills / 5}});
   login(1, "Alice");
@@ -157,7 +173,7 @@ TEST_F(Lobby, RankingsShowTheTopFive) {
                          "5. Na, 5 zombies tués, meilleur round 1, 1 partie."});
 }
 
-TEST_F(Lobby, MalformedAndOversizedLinesAreIgnored) {
+TEST_F(ServerLobby, MalformedAndOversizedLinesAreIgnored) {
   login(1, "Alice");
   take(1);
   for (const std::string l : std::vector<std::string>{"PING:abc", "PING:", "PING:-1", "ping:1", "REQ_PLAYERS ", "REQ_PLAYERS:x", "MOVE:ZZ",
@@ -168,7 +184,7 @@ TEST_F(Lobby, MalformedAndOversizedLinesAreIgnored) {
   EXPECT_EQ(lines, std::vector<std::string>{"SAY:Vous n'êtes dans aucune équipe."});
 }
 
-TEST_F(Lobby, MoreThanFiftyLinesASecondAreDropped) {
+TEST_F(ServerLobby, MoreThanFiftyLinesASecondAreDropped) {
   login(1, "Alice");
   advance(1000);
   take(1);
@@ -181,7 +197,7 @@ TEST_F(Lobby, MoreThanFiftyLinesASecondAreDropped) {
 
 // ---- Teams ----
 
-TEST_F(Lobby, CreatingATeamNamesItsLeader) {
+TEST_F(ServerLobby, CreatingATeamNamesItsLeader) {
   login(1, "Alice");
   take(1);
   send(1, "CREATE_TEAM:Alpha");
@@ -196,7 +212,7 @@ TEST_F(Lobby, CreatingATeamNamesItsLeader) {
   }
 }
 
-TEST_F(Lobby, JoiningAndListing) {
+TEST_F(ServerLobby, JoiningAndListing) {
   login(1, "Alice");
   login(2, "Bob");
   login(3, "Carl");
@@ -214,7 +230,7 @@ TEST_F(Lobby, JoiningAndListing) {
   EXPECT_EQ(take(2), std::vector<std::string>{"TEAM_LIST:Alpha (2/4)|Beta (1/4)"});
 }
 
-TEST_F(Lobby, JoinRefusals) {
+TEST_F(ServerLobby, JoinRefusals) {
   login(1, "Alice");
   send(1, "CREATE_TEAM:Alpha");
   for (int i = 2; i <= 4; ++i) {
@@ -236,7 +252,7 @@ TEST_F(Lobby, JoinRefusals) {
   EXPECT_EQ(take(6), std::vector<std::string>{"SAY:Un joueur nommé Alice est déjà dans cette équipe."});
 }
 
-TEST_F(Lobby, LeavingAndDissolving) {
+TEST_F(ServerLobby, LeavingAndDissolving) {
   login(1, "Alice");
   login(2, "Bob");
   login(3, "Carl");
@@ -257,7 +273,7 @@ TEST_F(Lobby, LeavingAndDissolving) {
   EXPECT_EQ(take(3), std::vector<std::string>{"TEAM_LIST:"});
 }
 
-TEST_F(Lobby, TheNextMemberLeadsWhenTheLeaderGoes) {
+TEST_F(ServerLobby, TheNextMemberLeadsWhenTheLeaderGoes) {
   login(1, "Alice");
   login(2, "Bob");
   send(1, "CREATE_TEAM:Alpha");
@@ -270,7 +286,7 @@ TEST_F(Lobby, TheNextMemberLeadsWhenTheLeaderGoes) {
   EXPECT_EQ(take(2).front(), "START_MAISON");
 }
 
-TEST_F(Lobby, StartingTakesTheTeamIntoTheHouse) {
+TEST_F(ServerLobby, StartingTakesTheTeamIntoTheHouse) {
   login(1, "Alice");
   login(2, "Bob");
   login(3, "Carl");
@@ -294,7 +310,7 @@ TEST_F(Lobby, StartingTakesTheTeamIntoTheHouse) {
   EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) { return l.find("game 1 started") == 0; }));
 }
 
-TEST_F(Lobby, ADatabaseThatCannotBeWrittenIsLoggedAndPlayGoesOn) {
+TEST_F(ServerLobby, ADatabaseThatCannotBeWrittenIsLoggedAndPlayGoesOn) {
   store.failWrites = true;
   login(1, "Alice");
   EXPECT_EQ(take(1), std::vector<std::string>{"GOTO_LOBBY"});

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""End-to-end tests of the real Updater: under Xvfb, against server.py, in a temporary game
-directory whose AshenVigil is a stub that records that it was started.
+"""End-to-end tests of the real Updater and of the game's start-up check: under Xvfb, against
+server.py, in a temporary game directory whose other program is a stub that records that it
+was started.
 
-  e2e_updater.py --updater PATH --server PATH [unittest arguments]"""
+  e2e_updater.py --updater PATH --client PATH --server PATH [unittest arguments]"""
 import argparse
+import ctypes
 import hashlib
 import json
 import os
@@ -43,6 +45,52 @@ class Xvfb:
     def stop(self):
         self.proc.terminate()
         self.proc.wait()
+
+
+def send_close_request(display, window):
+    """Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW)."""
+    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                    ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                    ("data", ctypes.c_long * 5)]
+
+    class Event(ctypes.Union):
+        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+    dpy = x11.XOpenDisplay(display.encode())
+    assert dpy, "cannot open " + display
+    event = Event()
+    event.xclient.type = 33  # ClientMessage
+    event.xclient.window = int(window)
+    event.xclient.message_type = x11.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+    event.xclient.format = 32
+    event.xclient.data[0] = x11.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+    x11.XSendEvent(dpy, int(window), 0, 0, ctypes.byref(event))
+    x11.XFlush(dpy)
+    x11.XCloseDisplay(dpy)
+
+
+def find_window(display, title, proc, seconds=90):
+    """The id of a visible window with exactly this title, or None once proc has ended."""
+    env = dict(os.environ, DISPLAY=display)
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline and proc.poll() is None:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % title],
+                               env=env, capture_output=True, text=True).stdout.split()
+        if found:
+            return found[0]
+        time.sleep(0.1)
+    return None
 
 
 class Server:
@@ -155,14 +203,7 @@ class UpdaterTest(unittest.TestCase):
         return code, stderr
 
     def wait_for_dialog(self, proc, env):
-        deadline = time.monotonic() + 90
-        while time.monotonic() < deadline and proc.poll() is None:
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Ashen Vigil$"],
-                                   env=env, capture_output=True, text=True).stdout.split()
-            if found:
-                return found[0]
-            time.sleep(0.2)
-        return None
+        return find_window(env["DISPLAY"], "Ashen Vigil", proc)
 
     def started(self):
         return os.path.exists(os.path.join(self.game, "started.txt"))
@@ -222,6 +263,51 @@ class UpdaterTest(unittest.TestCase):
         ])
         self.assertFalse(os.path.exists(os.path.join(self.game, "update_temp.json")))
         self.assertEqual([p for p in os.listdir(self.game) if ".part-" in p], [])
+
+    def test_missing_game_after_update_still_ends_well(self):
+        self.release({"a.txt": "a"})
+        os.remove(os.path.join(self.game, "AshenVigil"))
+        self.server = Server(self.root, self.state)
+        code, stderr = self.run_updater()
+        self.assertEqual(code, 0)
+        self.assertEqual(self.read(self.game, "a.txt"), b"a")
+        self.assertNotIn("Ashen Vigil:", stderr)
+
+    def test_without_a_display_nothing_is_fetched(self):
+        self.release({"a.txt": "a"})
+        self.server = Server(self.root, self.state)
+        env = dict(os.environ, ASHENVIGIL_UPDATE_URL=self.server.url, ASHENVIGIL_CA_FILE=self.server.ca)
+        env.pop("DISPLAY", None)
+        env.pop("WAYLAND_DISPLAY", None)
+        result = subprocess.run([ARGS.updater], cwd=self.game, env=env, capture_output=True, text=True,
+                                timeout=60)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("Ashen Vigil: Impossible de creer la fenetre de mise a jour.\n", result.stderr)
+        self.assertEqual(self.server.requests(), [])
+        self.assertFalse(self.started())
+
+    def test_close_request_is_refused(self):
+        self.release({"a.txt": "a"})
+        self.write(self.game, "a.txt", "a")
+        self.server = Server(self.root, self.state, ["update.json=slow"])
+        env = dict(os.environ, DISPLAY=self.xvfb.display, NO_AT_BRIDGE="1",
+                   ASHENVIGIL_UPDATE_URL=self.server.url, ASHENVIGIL_CA_FILE=self.server.ca)
+        proc = subprocess.Popen([ARGS.updater], cwd=self.game, env=env)
+        try:
+            window = find_window(self.xvfb.display, "Ashen Vigil - Mise a jour en cours", proc)
+            self.assertIsNotNone(window)
+            geometry = subprocess.run(["xdotool", "getwindowgeometry", window], env=env,
+                                      capture_output=True, text=True).stdout
+            self.assertIn("Geometry: 520x160", geometry)
+            send_close_request(self.xvfb.display, window)
+            code = proc.wait(timeout=60)
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+        time.sleep(0.3)
+        self.assertEqual(code, 0)
+        self.assertTrue(self.started())
 
     # --- faults ---
 
@@ -304,9 +390,100 @@ class UpdaterTest(unittest.TestCase):
                     self.tearDown()
 
 
+ANNOUNCEMENT = "Une version plus récente est disponible. Préparation du téléchargement."
+
+
+class StartupCheckTest(unittest.TestCase):
+    """The real game client's check at start-up; its Updater is the stub."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.xvfb = Xvfb()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.xvfb.stop()
+
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix="startup-check-e2e-")
+        self.root = os.path.join(self.tmp, "release")
+        self.game = os.path.join(self.tmp, "game")
+        self.state = os.path.join(tempfile.gettempdir(), "ashenvigil-updater-e2e-certs")
+        os.makedirs(self.root)
+        os.makedirs(self.game)
+        UpdaterTest.write(self.game, "Updater", STUB)
+        os.chmod(os.path.join(self.game, "Updater"), 0o755)
+        self.speech = os.path.join(self.tmp, "speech.log")
+        self.server = None
+
+    def tearDown(self):
+        if self.server:
+            self.server.stop()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def start_client(self, url):
+        env = dict(os.environ, DISPLAY=self.xvfb.display, ALSOFT_DRIVERS="null",
+                   ASHENVIGIL_UPDATE_URL=url, ASHENVIGIL_SPEECH_LOG=self.speech,
+                   ASHENVIGIL_CA_FILE=os.path.join(self.state, "ca.pem"), ASHENVIGIL_HOST="127.0.0.1",
+                   # No speech service: what is said is read from the speech log.
+                   SPEECHD_ADDRESS="unix_socket:" + os.path.join(self.tmp, "no-speechd.sock"))
+        return subprocess.Popen([ARGS.client], cwd=self.game, env=env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def spoken(self):
+        if not os.path.exists(self.speech):
+            return []
+        with open(self.speech, encoding="utf-8") as f:
+            return f.read().splitlines()
+
+    def updater_started(self):
+        return os.path.exists(os.path.join(self.game, "started.txt"))
+
+    def test_newer_version_hands_over_to_the_updater(self):
+        UpdaterTest.write(self.root, "update.json", json.dumps({"version": "1.006", "files": []}))
+        self.server = Server(self.root, self.state)
+        proc = self.start_client(self.server.url)
+        try:
+            code = proc.wait(timeout=60)
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+        time.sleep(0.3)
+        self.assertEqual(code, 0)
+        self.assertEqual(self.spoken(), [ANNOUNCEMENT])
+        self.assertTrue(self.updater_started())
+
+    def check_starts_normally(self, url):
+        proc = self.start_client(url)
+        try:
+            window = find_window(self.xvfb.display, "AshenVigil 1.005", proc)
+            self.assertIsNotNone(window, "the game window did not open")
+            self.assertNotIn(ANNOUNCEMENT, self.spoken())
+            self.assertFalse(self.updater_started())
+        finally:
+            proc.kill()
+            proc.wait()
+
+    def test_same_version_starts_the_game(self):
+        UpdaterTest.write(self.root, "update.json", json.dumps({"version": "1.005"}))
+        self.server = Server(self.root, self.state)
+        self.check_starts_normally(self.server.url)
+
+    def test_unreachable_server_starts_the_game(self):
+        Server(self.root, self.state).stop()  # makes sure the CA exists
+        import socket
+        s = socket.socket()
+        s.bind(("127.0.0.1", 0))
+        port = s.getsockname()[1]
+        s.close()
+        self.check_starts_normally("https://localhost:%d/updates/" % port)
+
+
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("--updater", required=True)
+    parser.add_argument("--client", required=True)
     parser.add_argument("--server", required=True)
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0], *rest])

@@ -7,7 +7,7 @@ certificate from a CA made here by openssl, and answers chosen paths with faults
 Prints "READY <port> <ca.pem>" once it listens on 127.0.0.1. Fault modes: 404, 500 (error
 status), cut (announces the full length, sends half, closes), reset (sends half, then a TCP
 reset), stall (sends half, then nothing), wrong (same length, other bytes), hang (accepts
-the request and never answers)."""
+the request and never answers), slow (answers normally after 3 s)."""
 import argparse
 import fcntl
 import http.server
@@ -82,6 +82,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if fault == "hang":
             time.sleep(3600)
             return
+        if fault == "slow":
+            time.sleep(3)
         full = os.path.realpath(os.path.join(self.server.root, rel))
         if not full.startswith(self.server.root + os.sep) or not os.path.isfile(full):
             return self.send_error(404)

@@ -87,6 +87,8 @@ class ServerVisitTest(unittest.TestCase):
         self.press("Return", "Création de l'équipe Les Zoé", "Equipe rejointe : Les Zoé")
         self.press("Down", "Lancer la partie")
         self.press("Return", "Partie lancée. Bonne chance.")
+        # The server opens the first round a few seconds into the game.
+        self.hear("Round 1", timeout=20)
 
         self.press("Escape", "Quitter la partie ? Non")
         self.press("Down", "Oui")

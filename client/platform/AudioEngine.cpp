@@ -36,7 +36,10 @@ constexpr int OUTPUT_REFRESH_HZ = OUTPUT_RATE / 256;
 constexpr double STREAM_ABOVE_SECONDS = 10.0;
 constexpr int STREAM_BUFFERS = 4;
 constexpr sf_count_t STREAM_CHUNK_FRAMES = 8192;  // ~186 ms per buffer, ~0.7 s read ahead
+// Fades move in small steps; without one the worker only keeps the streamed music fed, which
+// has most of a second buffered, so it can sleep longer and leave the CPU alone.
 constexpr auto UPDATE_PERIOD = std::chrono::milliseconds(5);
+constexpr auto IDLE_PERIOD = std::chrono::milliseconds(40);
 constexpr size_t LOOPBACK_STEP_FRAMES = 64;  // engine update granularity when rendering
 constexpr float MIN_DISTANCE = 1.0f;
 constexpr float MAX_DISTANCE = 500.0f;
@@ -177,8 +180,10 @@ void serviceStream(Stream& s) {
 }
 
 // One engine step: slides and streaming. Called with the lock held.
-void update() {
+// Returns true while a slide is under way.
+bool update() {
     const double now = engineSeconds();
+    bool sliding = false;
     for (auto& [h, s] : streams) {
         if (s->sliding) {
             applyGain(*s, currentVolume(*s, now));
@@ -187,15 +192,17 @@ void update() {
                 s->volume = s->slideTo;
             }
         }
+        sliding = sliding || s->sliding;
         serviceStream(*s);
     }
+    return sliding;
 }
 
 void updaterLoop() {
     std::unique_lock<std::mutex> lock(mu);
     while (!updaterStop) {
-        update();
-        updaterWake.wait_for(lock, UPDATE_PERIOD, [] { return updaterStop; });
+        const bool sliding = update();
+        updaterWake.wait_for(lock, sliding ? UPDATE_PERIOD : IDLE_PERIOD, [] { return updaterStop; });
     }
 }
 
@@ -461,6 +468,7 @@ void slideVolume(Handle h, float target, uint32_t ms) {
     s->slideStart = now;
     s->slideSeconds = ms / 1000.0;
     s->sliding = true;
+    updaterWake.notify_all();  // start stepping now rather than at the end of an idle wait
 }
 
 bool set3DMode(Handle h, bool positional) {

@@ -3,6 +3,10 @@
 // on the fake engine.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "Audio.h"
 #include "AudioEvents.h"
 #include "FakePlatform.h"
@@ -33,6 +37,15 @@ protected:
     void startAudio() {
         initAudio();
         fake::audioLog.clear();
+    }
+
+    // Names of the sounds started since startAudio, in order.
+    std::vector<std::string> played() {
+        std::map<std::string, std::string> nameOfPath;
+        for (const auto& s : soundTable()) nameOfPath[s.path] = s.name;
+        std::vector<std::string> names;
+        for (const auto& p : fake::playedPaths()) names.push_back(nameOfPath[p]);
+        return names;
     }
 
     static fake::Stream& stream(const std::string& name) {

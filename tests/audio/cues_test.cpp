@@ -10,15 +10,7 @@ protected:
     void SetUp() override {
         AudioFixture::SetUp();
         startAudio();
-        for (const auto& s : soundTable()) nameOfPath[s.path] = s.name;
     }
-    // Names of the sounds started, in order.
-    std::vector<std::string> played() {
-        std::vector<std::string> names;
-        for (const auto& p : fake::playedPaths()) names.push_back(nameOfPath[p]);
-        return names;
-    }
-    std::map<std::string, std::string> nameOfPath;
 };
 
 TEST_F(CuesTest, FootstepsFollowTheMapAndTheListener) {

@@ -7,14 +7,7 @@ protected:
     void SetUp() override {
         AudioFixture::SetUp();
         startAudio();
-        for (const auto& s : soundTable()) nameOfPath[s.path] = s.name;
     }
-    std::vector<std::string> played() {
-        std::vector<std::string> names;
-        for (const auto& p : fake::playedPaths()) names.push_back(nameOfPath[p]);
-        return names;
-    }
-    std::map<std::string, std::string> nameOfPath;
 };
 
 TEST_F(WeaponsTest, EquipNormalisesTheName) {
